@@ -3,6 +3,8 @@
 #include "AdminCommands.h"
 #include "CsvImporter.h"
 #include "DemoGenerator.h"
+#include "MariaDb.h"
+#include "MariaDbLoader.h"
 #include "QueryServer.h"
 
 #include <sqlite3.h>
@@ -22,11 +24,13 @@ namespace {
 const char *const kUsage =
     "usage: ostrevan-dataserver COMMAND ... --db FILE\n"
     "  serve --db FILE --listen HOST:PORT [--threads N] [--query-timeout-ms N] [--max-rows N] [--max-bytes N]\n"
-    "        [--tls-cert FILE --tls-key FILE]\n"
+    "        [--tls-cert FILE --tls-key FILE] [--users USERS.db]\n"
     "  init --db FILE\n"
     "  add-user NAME --db FILE            (password on standard input)\n"
     "  import TABLE FILE.csv --db FILE\n"
-    "  generate-demo [--seed N] [--years N] [--until YYYY-MM-DD] [--fields-dir DIR] --db FILE\n";
+    "  generate-demo [--seed N] [--years N] [--until YYYY-MM-DD] [--fields-dir DIR] --db FILE\n"
+    "Every --db FILE may instead name a MariaDB database: --db mariadb://USER:PASSWORD@HOST:PORT/DATABASE;\n"
+    "serve then reads its users from --users USERS.db (made by init and add-user with --db USERS.db).\n";
 
 struct Args {
     std::vector<std::string> positional;
@@ -90,6 +94,33 @@ bool toNumber(const std::string &text, long long min, long long max, long long &
     }
 }
 
+// The users file must be there; MariaDB may still be starting: until it answers, queries get "Error:".
+bool checkMariaDb(const ServerOptions &opt)
+{
+    if (opt.usersPath.empty()) {
+        std::cerr << "serve: a MariaDB database needs --users USERS.db for the query users\n";
+        return false;
+    }
+    sqlite3 *users = nullptr;
+    const bool usersOk = sqlite3_open_v2(opt.usersPath.c_str(), &users, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_exec(users, "SELECT count(*) FROM ServerUsers", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close_v2(users);
+    if (!usersOk) {
+        std::cerr << "serve: " << opt.usersPath << " holds no users (make it with init and add-user)\n";
+        return false;
+    }
+    MariaDbAddress address;
+    std::string error;
+    if (!MariaDbAddress::parse(opt.dbPath, address, error)) {
+        std::cerr << "serve: " << error << '\n';
+        return false;
+    }
+    if (!MariaDbConnection::open(address, MariaDbConnection::Purpose::Serve, error))
+        std::cerr << "serve: " << address.display() << " does not answer yet (" << error
+                  << "); queries fail until it does\n";
+    return true;
+}
+
 int serve(const Args &args)
 {
     ServerOptions opt;
@@ -139,7 +170,11 @@ int serve(const Args &args)
     opt.limits.maxBytes = static_cast<size_t>(bytes);
 
     std::string error;
-    if (!QueryConnection::open(opt.dbPath, error)) {
+    opt.usersPath = args.options.count("users") ? args.options.at("users") : std::string();
+    if (FormBackend::isMariaDb(opt.dbPath)) {
+        if (!checkMariaDb(opt))
+            return opt.usersPath.empty() ? 2 : 1;
+    } else if (!QueryConnection::open(opt.dbPath, error)) {
         std::cerr << "serve: cannot open " << opt.dbPath << " read-only: " << error << '\n';
         return 1;
     }
@@ -193,7 +228,7 @@ int main(int argc, char **argv)
         return 2;
     }
     if (command == "serve") {
-        if (!checkOptions(args, {"db", "listen", "threads", "query-timeout-ms", "max-rows", "max-bytes", "tls-cert", "tls-key"}, 0, error)) {
+        if (!checkOptions(args, {"db", "listen", "threads", "query-timeout-ms", "max-rows", "max-bytes", "tls-cert", "tls-key", "users"}, 0, error)) {
             std::cerr << "serve: " << error << '\n';
             return 2;
         }
@@ -204,11 +239,17 @@ int main(int argc, char **argv)
             std::cerr << "init: " << error << '\n';
             return 2;
         }
+        if (FormBackend::isMariaDb(args.options["db"]))
+            return mariadbloader::init(args.options["db"], std::cout, std::cerr);
         return admincommands::init(args.options["db"], std::cout, std::cerr);
     }
     if (command == "add-user") {
         if (!checkOptions(args, {"db"}, 1, error)) {
             std::cerr << "add-user: " << error << '\n';
+            return 2;
+        }
+        if (FormBackend::isMariaDb(args.options["db"])) {
+            std::cerr << "add-user: query users live in a SQLite file: add-user NAME --db USERS.db\n";
             return 2;
         }
         return admincommands::addUser(args.options["db"], args.positional[0], std::cin, std::cout, std::cerr);
@@ -218,6 +259,9 @@ int main(int argc, char **argv)
             std::cerr << "import: " << error << '\n';
             return 2;
         }
+        if (FormBackend::isMariaDb(args.options["db"]))
+            return mariadbloader::import(args.options["db"], args.positional[0], args.positional[1], std::cout,
+                                         std::cerr);
         return CsvImporter::run(args.options["db"], args.positional[0], args.positional[1], std::cout, std::cerr);
     }
     if (command == "generate-demo") {
@@ -250,6 +294,8 @@ int main(int argc, char **argv)
             return 2;
         }
         demo.fieldsDir = args.options.count("fields-dir") ? args.options["fields-dir"] : std::string();
+        if (FormBackend::isMariaDb(demo.dbPath))
+            return mariadbloader::generateDemo(demo.dbPath, demo, std::cout, std::cerr);
         return generateDemo(demo, std::cout, std::cerr);
     }
     std::cerr << "unknown command " << command << '\n' << kUsage;

@@ -2,6 +2,8 @@
 // query texts over HTTP and reports throughput, latency percentiles and the server's memory over a soak.
 //
 // usage: bench_dataserver --server PATH --db FILE [--threads N] [--seconds N] [--soak-seconds N]
+//        [--mariadb mariadb://USER:PASSWORD@HOST:PORT/DATABASE]   (the same demo loaded there: the query
+//        table is measured on both backends side by side; users stay in FILE)
 //        [--synthesize-years N]   (development only: fills FILE with a plain synthetic history first)
 
 #include <httplib.h>
@@ -262,7 +264,7 @@ struct ServerChild {
     int port = 0;
 };
 
-ServerChild startServer(const std::string &server, const std::string &db, int threads)
+ServerChild startServer(const std::string &server, const std::string &db, int threads, const std::string &users = {})
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -272,8 +274,12 @@ ServerChild startServer(const std::string &server, const std::string &db, int th
         dup2(fds[1], STDERR_FILENO);
         close(fds[0]);
         const std::string t = std::to_string(threads);
-        execl(server.c_str(), server.c_str(), "serve", "--db", db.c_str(), "--listen", "127.0.0.1:0", "--threads",
-              t.c_str(), static_cast<char *>(nullptr));
+        if (users.empty())
+            execl(server.c_str(), server.c_str(), "serve", "--db", db.c_str(), "--listen", "127.0.0.1:0", "--threads",
+                  t.c_str(), static_cast<char *>(nullptr));
+        else
+            execl(server.c_str(), server.c_str(), "serve", "--db", db.c_str(), "--listen", "127.0.0.1:0", "--threads",
+                  t.c_str(), "--users", users.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -477,6 +483,17 @@ int main(int argc, char **argv)
     std::printf("Track look-up: %.0f q/s with %d keep-alive clients over %d s (%ld failures)\n\n",
                 static_cast<double>(done) / seconds, clients, seconds, failed.load());
 
+    // The same queries (same seed) on each backend in turn.
+    const auto measureKinds = [&](int port, const char *backend) {
+    std::printf("\n%s backend\n", backend);
+    auto client = [port] {
+        auto c = std::make_unique<httplib::Client>("127.0.0.1", port);
+        c->set_url_encode(false);
+        c->set_keep_alive(true);
+        c->set_tcp_nodelay(true);
+        c->set_read_timeout(60, 0);
+        return c;
+    };
     std::printf("| %-44s | %5s | %8s | %8s | %8s | %8s | %s |\n", "query (one client, ms)", "n", "p50", "p95", "p99",
                 "max", "fail");
     std::printf("|%s|-------|----------|----------|----------|----------|---|\n", std::string(46, '-').c_str());
@@ -537,6 +554,24 @@ int main(int argc, char **argv)
     printStats("horse search (Instr, LIMIT 0,30)", summarise(search));
     std::printf("\nenrichment answered %.0f horses per query on average; longest ride history %zu rows\n",
                 static_cast<double>(enrichRows) / enrich.size(), historyRows);
+    };
+    measureKinds(child.port, "SQLite");
+    if (opt.count("mariadb")) {
+        const ServerChild maria = startServer(server, opt["mariadb"], threads, db);
+        if (maria.port <= 0) {
+            std::cerr << "the MariaDB server process did not start\n";
+        } else {
+            {
+                auto warm = std::make_unique<httplib::Client>("127.0.0.1", maria.port);
+                warm->set_url_encode(false);
+                timedGet(*warm, trackSql(sample.locations[0]));
+            }
+            measureKinds(maria.port, "MariaDB");
+            kill(maria.pid, SIGTERM);
+            int status = 0;
+            waitpid(maria.pid, &status, 0);
+        }
+    }
 
     // Soak: a mixed load from several clients while the server's resident memory is sampled.
     std::printf("\nSoak, %d s of mixed queries from %d clients; server private resident memory (RssAnon, MiB):",

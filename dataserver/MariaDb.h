@@ -10,9 +10,10 @@
 
 struct st_mysql;
 
-// "mariadb://USER:PASSWORD@HOST:PORT/DATABASE"; user and password may be percent-encoded.
+// "mariadb://USER:PASSWORD@HOST:PORT/DATABASE[?socket=PATH]"; user and password may be percent-encoded.
+// Host "localhost" goes through the local socket (PATH, or the client library's default), not TCP.
 struct MariaDbAddress {
-    std::string user, password, host, database;
+    std::string user, password, host, database, socket;
     unsigned port = 3306;
 
     static bool parse(const std::string &text, MariaDbAddress &out, std::string &error);

@@ -29,7 +29,8 @@ const char *const kUsage =
     "  add-user NAME --db FILE            (password on standard input)\n"
     "  import TABLE FILE.csv --db FILE\n"
     "  generate-demo [--seed N] [--years N] [--until YYYY-MM-DD] [--fields-dir DIR] --db FILE\n"
-    "Every --db FILE may instead name a MariaDB database: --db mariadb://USER:PASSWORD@HOST:PORT/DATABASE;\n"
+    "Every --db FILE may instead name a MariaDB database: --db mariadb://USER:PASSWORD@HOST:PORT/DATABASE\n"
+    "(host localhost: through the local socket, named by ?socket=PATH after DATABASE if not the default);\n"
     "serve then reads its users from --users USERS.db (made by init and add-user with --db USERS.db).\n";
 
 struct Args {

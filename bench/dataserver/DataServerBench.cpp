@@ -2,9 +2,12 @@
 // query texts over HTTP and reports throughput, latency percentiles and the server's memory over a soak.
 //
 // usage: bench_dataserver --server PATH --db FILE [--threads N] [--seconds N] [--soak-seconds N]
+//        [--baseline PATH]   (another build of the server: the latency table measures both side by side)
 //        [--mariadb mariadb://USER:PASSWORD@HOST:PORT/DATABASE]   (the same demo loaded there: the query
 //        table is measured on both backends side by side; users stay in FILE)
 //        [--synthesize-years N]   (development only: fills FILE with a plain synthetic history first)
+
+#include "QueryConnection.h"
 
 #include <httplib.h>
 #include <sqlite3.h>
@@ -407,6 +410,94 @@ bool synthesize(const std::string &server, const std::string &dbPath, int years)
     return true;
 }
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// One client on a kept-alive connection, each query kind sent to every server in turn and run in this process
+// on the server's own guarded connection, so all see the same cache. The floor is SELECT 1 over HTTP; each
+// kind's ratio is its HTTP median over (in-process median + floor).
+void latencyTable(const std::string &db, const Sample &sample, const std::vector<std::pair<std::string, int>> &servers)
+{
+    std::string error;
+    auto inProcess = QueryConnection::open(db, error);
+    if (!inProcess) {
+        std::cerr << "cannot open " << db << ": " << error << '\n';
+        return;
+    }
+    std::vector<std::unique_ptr<httplib::Client>> clients;
+    for (const auto &s : servers) {
+        clients.push_back(std::make_unique<httplib::Client>("127.0.0.1", s.second));
+        clients.back()->set_url_encode(false);
+        clients.back()->set_keep_alive(true);
+        clients.back()->set_tcp_nodelay(true);
+        clients.back()->set_read_timeout(60, 0);
+        timedGet(*clients.back(), "SELECT 1"); // the password check
+    }
+    std::mt19937 rng(5);
+    std::vector<std::pair<const char *, std::vector<std::string>>> kinds = {{"floor: SELECT 1", {}},
+        {"track look-up", {}}, {"form statistics, horse", {}}, {"form statistics, jockey", {}},
+        {"form statistics, trainer", {}}, {"enrichment, 150 horses", {}}, {"ride history, busiest jockeys", {}},
+        {"race result, runners", {}}, {"horse search", {}}};
+    for (int i = 0; i < 300; ++i) {
+        kinds[0].second.push_back("SELECT 1");
+        kinds[1].second.push_back(trackSql(sample.locations[rng() % sample.locations.size()]));
+    }
+    for (int i = 0; i < 100; ++i) {
+        kinds[2].second.push_back(formStatsSql("A.WHorse= '" + sqlQuote(sample.horses[rng() % sample.horses.size()]) + "'"));
+        kinds[3].second.push_back(formStatsSql("A.WJockey= '" + sqlQuote(sample.jockeys[rng() % sample.jockeys.size()]) + "'"));
+        kinds[4].second.push_back(
+            formStatsSql("(A.WTrainer = '" + sqlQuote(sample.trainers[rng() % sample.trainers.size()]) + "')"));
+        kinds[7].second.push_back(resultRunnersSql(sample.races[rng() % sample.races.size()]));
+        kinds[8].second.push_back(horseSearchSql(sample.searchTexts[rng() % sample.searchTexts.size()]));
+    }
+    for (int i = 0; i < 30; ++i) {
+        std::vector<std::string> horses;
+        for (int k = 0; k < 150; ++k)
+            horses.push_back(sample.horses[rng() % sample.horses.size()]);
+        kinds[5].second.push_back(enrichmentSql(horses));
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (const auto &j : sample.busiestJockeys)
+            kinds[6].second.push_back(jockeyRidesSql(j));
+    }
+    std::printf("\nLatency, one kept-alive client: medians in ms; ratio = HTTP / (in-process + floor)\n| %-30s | %10s |",
+                "query kind", "in-process");
+    for (const auto &s : servers)
+        std::printf(" %10s | %6s |", s.first.c_str(), "ratio");
+    std::printf("\n|%s|------------|", std::string(32, '-').c_str());
+    for (size_t k = 0; k < servers.size(); ++k)
+        std::printf("------------|--------|");
+    std::printf("\n");
+    const QueryLimits limits;
+    std::vector<double> floors(servers.size(), 0.0);
+    for (const auto &[name, queries] : kinds) {
+        std::vector<double> local;
+        std::vector<std::vector<double>> remote(servers.size());
+        for (const std::string &sql : queries) {
+            const auto start = Clock::now();
+            const QueryOutcome outcome = inProcess->run(sql, limits);
+            local.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            if (!outcome.ok)
+                std::cerr << "  in-process failed: " << outcome.body.substr(0, 160) << '\n';
+            for (size_t k = 0; k < servers.size(); ++k)
+                remote[k].push_back(timedGet(*clients[k], sql).ms);
+        }
+        const bool isFloor = name == kinds[0].first;
+        std::printf("| %-30s | %10.3f |", name, median(local));
+        for (size_t k = 0; k < servers.size(); ++k) {
+            const double http = median(remote[k]);
+            if (isFloor)
+                floors[k] = http;
+            std::printf(" %10.3f | %6s |", http,
+                        isFloor ? "-" : (std::to_string(http / (median(local) + floors[k])).substr(0, 4)).c_str());
+        }
+        std::printf("\n");
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -453,6 +544,27 @@ int main(int argc, char **argv)
     }
     std::printf("database: %s, %lld runs; server threads %d; client machine = server machine (2 cores)\n\n", db.c_str(),
                 sample.workraceRows, threads);
+    {
+        std::vector<std::pair<std::string, int>> servers{{"HTTP", child.port}};
+        ServerChild baseline;
+        if (opt.count("baseline")) {
+            baseline = startServer(opt["baseline"], db, threads);
+            servers.front().first = "HTTP";
+            servers.insert(servers.begin(), {"baseline", baseline.port});
+        }
+        latencyTable(db, sample, servers);
+        if (baseline.pid > 0) {
+            kill(baseline.pid, SIGTERM);
+            int status = 0;
+            waitpid(baseline.pid, &status, 0);
+        }
+        if (opt.count("latency-only")) {
+            kill(child.pid, SIGTERM);
+            int status = 0;
+            waitpid(child.pid, &status, 0);
+            return 0;
+        }
+    }
     auto client = [&child] {
         auto c = std::make_unique<httplib::Client>("127.0.0.1", child.port);
         c->set_url_encode(false);

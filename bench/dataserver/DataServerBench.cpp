@@ -5,6 +5,8 @@
 //        [--baseline PATH]   (another build of the server: the latency table measures both side by side)
 //        [--mariadb mariadb://USER:PASSWORD@HOST:PORT/DATABASE]   (the same demo loaded there: the query
 //        table is measured on both backends side by side; users stay in FILE)
+//        [--mariadb-pid PID]   (MariaDB's own process, whose processor time counts with that backend's)
+//        [--throughput-seconds S]   (queries a second of each kind from 1, 4 and 16 clients, S seconds each)
 //        [--synthesize-years N]   (development only: fills FILE with a plain synthetic history first)
 
 #include "QueryConnection.h"
@@ -265,6 +267,21 @@ long rssKb(pid_t pid, const char *field = "RssAnon:")
     return -1;
 }
 
+// Processor time a process has used so far, in ms (user and system).
+double cpuMs(pid_t pid)
+{
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i >= 14)
+            ticks += std::stod(field);
+    }
+    return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 struct ServerChild {
     pid_t pid = -1;
     int port = 0;
@@ -416,28 +433,13 @@ double median(std::vector<double> v)
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-// One client on a kept-alive connection, each query kind sent to every server in turn and run in this process
-// on the server's own guarded connection, so all see the same cache. The floor is SELECT 1 over HTTP; each
-// kind's ratio is its HTTP median over (in-process median + floor).
-void latencyTable(const std::string &db, const Sample &sample, const std::vector<std::pair<std::string, int>> &servers)
+using Kinds = std::vector<std::pair<const char *, std::vector<std::string>>>;
+
+// The client's query kinds with the texts of each, the floor first.
+Kinds queryKinds(const Sample &sample)
 {
-    std::string error;
-    auto inProcess = QueryConnection::open(db, error);
-    if (!inProcess) {
-        std::cerr << "cannot open " << db << ": " << error << '\n';
-        return;
-    }
-    std::vector<std::unique_ptr<httplib::Client>> clients;
-    for (const auto &s : servers) {
-        clients.push_back(std::make_unique<httplib::Client>("127.0.0.1", s.second));
-        clients.back()->set_url_encode(false);
-        clients.back()->set_keep_alive(true);
-        clients.back()->set_tcp_nodelay(true);
-        clients.back()->set_read_timeout(60, 0);
-        timedGet(*clients.back(), "SELECT 1"); // the password check
-    }
     std::mt19937 rng(5);
-    std::vector<std::pair<const char *, std::vector<std::string>>> kinds = {{"floor: SELECT 1", {}},
+    Kinds kinds = {{"floor: SELECT 1", {}},
         {"track look-up", {}}, {"form statistics, horse", {}}, {"form statistics, jockey", {}},
         {"form statistics, trainer", {}}, {"enrichment, 150 horses", {}}, {"ride history, busiest jockeys", {}},
         {"race result, runners", {}}, {"horse search", {}}};
@@ -463,6 +465,80 @@ void latencyTable(const std::string &db, const Sample &sample, const std::vector
         for (const auto &j : sample.busiestJockeys)
             kinds[6].second.push_back(jockeyRidesSql(j));
     }
+    return kinds;
+}
+
+std::unique_ptr<httplib::Client> keptAliveClient(int port)
+{
+    auto c = std::make_unique<httplib::Client>("127.0.0.1", port);
+    c->set_url_encode(false);
+    c->set_keep_alive(true);
+    c->set_tcp_nodelay(true);
+    c->set_read_timeout(60, 0);
+    return c;
+}
+
+// Queries a second of each kind from 1, 4 and 16 kept-alive clients at once (each client going through the
+// kind's texts from its own place), on every server in turn; the last column is the second server's figure over
+// the first's.
+void throughputTable(const Kinds &kinds, const std::vector<std::pair<std::string, int>> &servers, double seconds)
+{
+    std::printf("\nThroughput, queries a second (%.0f s per cell)\n| %-30s | %7s |", seconds, "query kind", "clients");
+    for (const auto &s : servers)
+        std::printf(" %10s |", s.first.c_str());
+    if (servers.size() == 2)
+        std::printf(" %6s |", "ratio");
+    std::printf("\n");
+    for (const auto &[name, queries] : kinds) {
+        for (const int clients : {1, 4, 16}) {
+            std::printf("| %-30s | %7d |", name, clients);
+            std::vector<double> rates;
+            for (const auto &server : servers) {
+                std::atomic<long> done{0}, failed{0};
+                std::vector<std::thread> pool;
+                const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+                for (int t = 0; t < clients; ++t) {
+                    pool.emplace_back([&, t, port = server.second] {
+                        auto cli = keptAliveClient(port);
+                        for (size_t i = static_cast<size_t>(t) * 7; Clock::now() < until; ++i)
+                            (timedGet(*cli, queries[i % queries.size()]).ok ? done : failed)++;
+                    });
+                }
+                for (auto &th : pool)
+                    th.join();
+                rates.push_back(static_cast<double>(done) / seconds);
+                std::printf(" %10.1f |", rates.back());
+                if (failed > 0)
+                    std::fprintf(stderr, "  %s: %ld failed\n", name, failed.load());
+            }
+            if (rates.size() == 2)
+                std::printf(" %6.2f |", rates[0] > 0 ? rates[1] / rates[0] : 0.0);
+            std::printf("\n");
+            std::fflush(stdout);
+        }
+    }
+}
+
+// One client on a kept-alive connection, each query kind sent to every server in turn and run in this process
+// on the server's own guarded connection, so all see the same cache. The floor is SELECT 1 over HTTP; each
+// kind's ratio is its HTTP median over (in-process median + floor); with two servers the last column is the
+// second's median over the first's.
+// `pids`: the processes whose processor time each server's queries use (the server, and MariaDB's own), so that a
+// kind's CPU per query can be compared when other work shares the machine and wall times mostly measure waiting.
+void latencyTable(const std::string &db, const Kinds &kinds, const std::vector<std::pair<std::string, int>> &servers,
+                  const std::vector<std::vector<pid_t>> &pids)
+{
+    std::string error;
+    auto inProcess = QueryConnection::open(db, error);
+    if (!inProcess) {
+        std::cerr << "cannot open " << db << ": " << error << '\n';
+        return;
+    }
+    std::vector<std::unique_ptr<httplib::Client>> clients;
+    for (const auto &s : servers) {
+        clients.push_back(keptAliveClient(s.second));
+        timedGet(*clients.back(), "SELECT 1"); // the password check
+    }
     std::printf("\nLatency, one kept-alive client: medians in ms; ratio = HTTP / (in-process + floor)\n| %-30s | %10s |",
                 "query kind", "in-process");
     for (const auto &s : servers)
@@ -470,12 +546,24 @@ void latencyTable(const std::string &db, const Sample &sample, const std::vector
     std::printf("\n|%s|------------|", std::string(32, '-').c_str());
     for (size_t k = 0; k < servers.size(); ++k)
         std::printf("------------|--------|");
+    if (servers.size() == 2)
+        std::printf(" 2nd/1st |");
     std::printf("\n");
     const QueryLimits limits;
     std::vector<double> floors(servers.size(), 0.0);
+    std::vector<std::string> cpuLines;
+    const auto cpuOf = [&pids](size_t k) {
+        double ms = 0;
+        for (const pid_t pid : pids[k])
+            ms += cpuMs(pid);
+        return ms;
+    };
     for (const auto &[name, queries] : kinds) {
         std::vector<double> local;
         std::vector<std::vector<double>> remote(servers.size());
+        std::vector<double> cpuBefore;
+        for (size_t k = 0; k < servers.size(); ++k)
+            cpuBefore.push_back(cpuOf(k));
         for (const std::string &sql : queries) {
             const auto start = Clock::now();
             const QueryOutcome outcome = inProcess->run(sql, limits);
@@ -494,14 +582,34 @@ void latencyTable(const std::string &db, const Sample &sample, const std::vector
             std::printf(" %10.3f | %6s |", http,
                         isFloor ? "-" : (std::to_string(http / (median(local) + floors[k])).substr(0, 4)).c_str());
         }
+        if (servers.size() == 2)
+            std::printf(" %7.2f |", median(remote[1]) / median(remote[0]));
         std::printf("\n");
+        char line[200];
+        int used = std::snprintf(line, sizeof line, "| %-30s |", name);
+        std::vector<double> cpu;
+        for (size_t k = 0; k < servers.size(); ++k) {
+            cpu.push_back((cpuOf(k) - cpuBefore[k]) / static_cast<double>(queries.size()));
+            used += std::snprintf(line + used, sizeof line - static_cast<size_t>(used), " %10.3f |", cpu.back());
+        }
+        if (servers.size() == 2)
+            std::snprintf(line + used, sizeof line - static_cast<size_t>(used), " %7.2f |", cpu[1] / std::max(cpu[0], 1e-9));
+        cpuLines.push_back(line);
     }
+    std::printf("\nProcessor time per query in ms (server process, and MariaDB's own where it serves)\n| %-30s |",
+                "query kind");
+    for (const auto &s : servers)
+        std::printf(" %10s |", s.first.c_str());
+    std::printf(servers.size() == 2 ? " 2nd/1st |\n" : "\n");
+    for (const std::string &line : cpuLines)
+        std::printf("%s\n", line.c_str());
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    QueryConnection::configureEngine(); // as the server does
     std::map<std::string, std::string> opt{{"threads", "4"}, {"seconds", "10"}, {"soak-seconds", "60"}};
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strncmp(argv[i], "--", 2) == 0)
@@ -546,13 +654,26 @@ int main(int argc, char **argv)
                 sample.workraceRows, threads);
     {
         std::vector<std::pair<std::string, int>> servers{{"HTTP", child.port}};
+        std::vector<std::vector<pid_t>> pids{{child.pid}};
         ServerChild baseline;
         if (opt.count("baseline")) {
             baseline = startServer(opt["baseline"], db, threads);
             servers.front().first = "HTTP";
             servers.insert(servers.begin(), {"baseline", baseline.port});
+            pids.insert(pids.begin(), {baseline.pid});
         }
-        latencyTable(db, sample, servers);
+        if (opt.count("mariadb")) { // both backends side by side, each with its own floor
+            servers.front().first = "SQLite";
+            baseline = startServer(server, opt["mariadb"], threads, db);
+            servers.push_back({"MariaDB", baseline.port});
+            pids.push_back({baseline.pid});
+            if (opt.count("mariadb-pid"))
+                pids.back().push_back(static_cast<pid_t>(std::stol(opt["mariadb-pid"])));
+        }
+        const Kinds kinds = queryKinds(sample);
+        latencyTable(db, kinds, servers, pids);
+        if (opt.count("throughput-seconds"))
+            throughputTable(kinds, servers, std::stod(opt["throughput-seconds"]));
         if (baseline.pid > 0) {
             kill(baseline.pid, SIGTERM);
             int status = 0;

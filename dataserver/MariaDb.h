@@ -12,7 +12,8 @@
 
 struct st_mysql;
 
-// "mariadb://USER:PASSWORD@HOST:PORT/DATABASE[?socket=PATH]"; user and password may be percent-encoded.
+// "mariadb://USER[:PASSWORD]@HOST:PORT/DATABASE[?socket=PATH]"; user and password may be percent-encoded.
+// Without ":PASSWORD" the password comes from OSTREVAN_DB_PASSWORD_FILE (a file's first line) or OSTREVAN_DB_PASSWORD.
 // Host "localhost" goes through the local socket (PATH, or the client library's default), not TCP.
 struct MariaDbAddress {
     std::string user, password, host, database, socket;

@@ -18,6 +18,10 @@
 #include <map>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sstream>
+#include <termios.h>
+#include <unistd.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,9 +33,16 @@ const char *const kUsage =
     "  serve --db FILE --listen HOST:PORT [--threads N] [--query-timeout-ms N] [--max-rows N] [--max-bytes N]\n"
     "        [--tls-cert FILE --tls-key FILE] [--users USERS.db]\n"
     "        [--max-connections N] [--max-per-address N] [--request-timeout-ms N] [--trusted-proxy ADDRESS,...]\n"
+    "        [--max-queries-per-user N] [--max-queries-per-address N]\n"
     "      --threads N               event-loop threads, and queries run at once (default 8)\n"
+    "      --query-timeout-ms N      one query's time (default 5000)\n"
+    "      --max-rows N              rows of one answer (default 50000)\n"
+    "      --max-bytes N             bytes of one answer (default 16777216)\n"
     "      --max-connections N       open connections in all (default 1024)\n"
-    "      --max-per-address N       open connections from one address (default 32)\n"
+    "      --max-per-address N       open connections from one address, an IPv6 address by its /64 (default 32)\n"
+    "      --max-queries-per-user N  queries one account may have running; more are answered busy\n"
+    "                                (default: half of --threads)\n"
+    "      --max-queries-per-address N  queries running from one address (default: half of --threads)\n"
     "      --request-timeout-ms N    time to deliver a whole request, and to wait for a login check (default 10000)\n"
     "      --trusted-proxy ADDRESSES balancers (comma-separated IP addresses) whose X-Forwarded-For names the client\n"
     "  init --db FILE\n"
@@ -41,6 +52,35 @@ const char *const kUsage =
     "Every --db FILE may instead name a MariaDB database: --db mariadb://USER:PASSWORD@HOST:PORT/DATABASE\n"
     "(host localhost: through the local socket, named by ?socket=PATH after DATABASE if not the default);\n"
     "serve then reads its users from --users USERS.db (made by init and add-user with --db USERS.db).\n";
+
+// A password typed at a terminal: asked for on stderr without echo, twice. Piped in, it is read as it comes.
+int addUserCommand(const std::string &dbPath, const std::string &user)
+{
+    if (!isatty(STDIN_FILENO))
+        return admincommands::addUser(dbPath, user, std::cin, std::cout, std::cerr);
+    termios shown{};
+    const bool canHide = tcgetattr(STDIN_FILENO, &shown) == 0;
+    const auto ask = [&](const char *prompt) {
+        std::cerr << prompt << std::flush;
+        termios hidden = shown;
+        hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        hidden.c_lflag |= ECHONL;
+        if (canHide)
+            tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
+        std::string line;
+        std::getline(std::cin, line);
+        if (canHide)
+            tcsetattr(STDIN_FILENO, TCSAFLUSH, &shown);
+        return line;
+    };
+    const std::string password = ask(("Password for " + user + ": ").c_str());
+    if (!password.empty() && ask("The same password again: ") != password) {
+        std::cerr << "add-user: the two passwords differ; nothing changed\n";
+        return 1;
+    }
+    std::istringstream typed(password);
+    return admincommands::addUser(dbPath, user, typed, std::cout, std::cerr);
+}
 
 struct Args {
     std::vector<std::string> positional;
@@ -172,14 +212,17 @@ int serve(const Args &args)
     };
     long long threads = opt.threads, timeout = opt.limits.timeoutMs, rows = opt.limits.maxRows,
               bytes = static_cast<long long>(opt.limits.maxBytes), connections = opt.maxConnections,
-              perAddress = opt.maxPerAddress, requestTimeout = opt.requestTimeoutMs;
+              perAddress = opt.maxPerAddress, requestTimeout = opt.requestTimeoutMs, queriesPerUser = 0,
+              queriesPerAddress = 0;
     for (const NumberOption &o : {NumberOption{"threads", 1, 256, &threads},
                                   NumberOption{"query-timeout-ms", 10, 600000, &timeout},
                                   NumberOption{"max-rows", 1, 100000000, &rows},
                                   NumberOption{"max-bytes", 1024, 1LL << 31, &bytes},
                                   NumberOption{"max-connections", 1, 60000, &connections},
                                   NumberOption{"max-per-address", 1, 60000, &perAddress},
-                                  NumberOption{"request-timeout-ms", 100, 600000, &requestTimeout}}) {
+                                  NumberOption{"request-timeout-ms", 100, 600000, &requestTimeout},
+                                  NumberOption{"max-queries-per-user", 1, 256, &queriesPerUser},
+                                  NumberOption{"max-queries-per-address", 1, 256, &queriesPerAddress}}) {
         const auto it = args.options.find(o.name);
         if (it == args.options.end())
             continue;
@@ -214,6 +257,8 @@ int serve(const Args &args)
     opt.maxConnections = static_cast<int>(connections);
     opt.maxPerAddress = static_cast<int>(perAddress);
     opt.requestTimeoutMs = static_cast<int>(requestTimeout);
+    opt.maxQueriesPerUser = static_cast<int>(queriesPerUser);
+    opt.maxQueriesPerAddress = static_cast<int>(queriesPerAddress);
     opt.limits.timeoutMs = static_cast<int>(timeout);
     opt.limits.maxRows = rows;
     opt.limits.maxBytes = static_cast<size_t>(bytes);
@@ -272,6 +317,8 @@ int main(int argc, char **argv)
         std::cerr << kUsage;
         return 2;
     }
+    // The files made here (form databases and their users, demo fields) are for the owner and the group.
+    umask(umask(0) | 0007);
     const std::string command = argv[1];
     if (command == "-h" || command == "--help" || command == "help") {
         std::cout << kUsage;
@@ -285,7 +332,8 @@ int main(int argc, char **argv)
     }
     if (command == "serve") {
         if (!checkOptions(args, {"db", "listen", "threads", "query-timeout-ms", "max-rows", "max-bytes", "tls-cert", "tls-key", "users",
-                                  "max-connections", "max-per-address", "request-timeout-ms", "trusted-proxy"}, 0, error)) {
+                                  "max-connections", "max-per-address", "request-timeout-ms", "trusted-proxy",
+                                  "max-queries-per-user", "max-queries-per-address"}, 0, error)) {
             std::cerr << "serve: " << error << '\n';
             return 2;
         }
@@ -309,7 +357,7 @@ int main(int argc, char **argv)
             std::cerr << "add-user: query users live in a SQLite file: add-user NAME --db USERS.db\n";
             return 2;
         }
-        return admincommands::addUser(args.options["db"], args.positional[0], std::cin, std::cout, std::cerr);
+        return addUserCommand(args.options["db"], args.positional[0]);
     }
     if (command == "import") {
         if (!checkOptions(args, {"db"}, 2, error)) {
